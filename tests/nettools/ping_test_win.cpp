@@ -1,0 +1,160 @@
+// Resolution, the echo, the Ping command and the concurrent echo under Wine,
+// against 127.0.0.1 and names that do not resolve.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "nettools/echo_all_win.h"
+#include "nettools/ping_win.h"
+#include "support/test_support_win.h"
+#include "win/app_error.h"
+#include "win/win32_error_win.h"
+
+namespace talkpost {
+namespace {
+
+const std::string kMissingLibrary = "talkpost_no_such_icmp.dll";
+
+std::string expectedLoadError()
+{
+    return icmpLoadErrorText(systemErrorText(ERROR_MOD_NOT_FOUND));
+}
+
+// Makes the ICMP library unloadable for the length of a test.
+struct UnloadableIcmp {
+    UnloadableIcmp() { setIcmpLibraryNameForTest(kMissingLibrary); }
+    ~UnloadableIcmp() { setIcmpLibraryNameForTest({}); }
+};
+
+TEST(ResolveHostAddress, GivesTheFirstAddressOrZero)
+{
+    const std::pair<std::string, IPv4Address> cases[] = {
+        {"127.0.0.1", {{127, 0, 0, 1}}},
+        {"127.3.4.5", {{127, 3, 4, 5}}},
+        {"*", {{0, 0, 0, 0}}},
+        {"no-such-host.invalid", {{0, 0, 0, 0}}},
+    };
+    for (const auto& [host, address] : cases)
+        EXPECT_EQ(resolveHostAddress(host), address) << host;
+}
+
+TEST(PingHost, AnswersForLoopbackAndNotForAnUnresolvableName)
+{
+    EXPECT_TRUE(pingHost("127.0.0.1", 5000));
+    EXPECT_FALSE(pingHost("*", 5000));
+    EXPECT_FALSE(pingHost("no-such-host.invalid", 5000));
+}
+
+TEST(PingHost, AnUnloadableLibraryFailsWithTheSystemTextAndTheNextCallTriesAgain)
+{
+    {
+        UnloadableIcmp unloadable;
+        try {
+            pingHost("127.0.0.1", 5000);
+            FAIL() << "no failure";
+        } catch (const AppError& e) {
+            EXPECT_EQ(std::string(e.what()), expectedLoadError());
+        }
+    }
+    EXPECT_TRUE(pingHost("127.0.0.1", 5000));
+}
+
+TEST(PingHost, ManyCallsKeepNothingLoaded)
+{
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(pingHost("127.0.0.1", 5000)) << i;
+    EXPECT_EQ(GetModuleHandleA("icmp.dll"), nullptr);
+}
+
+TEST(PingCommand, LogsTheHostAndTheOutcome)
+{
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"127.0.0.1", {"PING 127.0.0.1", "127.0.0.1 has answered on Ping"}},
+        {"*", {"PING *", "* is not reachable"}},
+    };
+    for (const auto& [host, lines] : cases) {
+        std::vector<std::string> log;
+        pingCommand(host, [&](const std::string& line) { log.push_back(line); });
+        EXPECT_EQ(log, lines) << host;
+    }
+}
+
+TEST(PingCommand, WithNoEntryTestsTheEmptyText)
+{
+    std::vector<std::string> log;
+    pingCommand("", [&](const std::string& line) { log.push_back(line); });
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0], "PING ");
+    EXPECT_TRUE(log[1] == " is not reachable" || log[1] == " has answered on Ping") << log[1];
+}
+
+TEST(PingCommand, AnUnloadableLibraryLeavesOneLineAndFails)
+{
+    std::vector<std::string> log;
+    {
+        UnloadableIcmp unloadable;
+        EXPECT_THROW(pingCommand("127.0.0.1", [&](const std::string& line) { log.push_back(line); }), AppError);
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"PING 127.0.0.1"}));
+    log.clear();
+    pingCommand("127.0.0.1", [&](const std::string& line) { log.push_back(line); });
+    EXPECT_EQ(log.size(), 2u);
+}
+
+// The library switched off by the system itself. Wine reads its DLL
+// overrides only when a process starts, so this runs as a test of its own
+// (ping_icmp_switched_off) with the override in its environment.
+TEST(PingHost, ALibraryTheSystemRefusesFailsTheSameWay)
+{
+    if (std::getenv("TALKPOST_ICMP_SWITCHED_OFF") == nullptr)
+        GTEST_SKIP() << "runs as ping_icmp_switched_off";
+    std::vector<std::string> log;
+    try {
+        pingCommand("127.0.0.1", [&](const std::string& line) { log.push_back(line); });
+        FAIL() << "icmp.dll loaded although switched off";
+    } catch (const AppError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("icmp.dll library can not be loaded or not found. ", 0), 0u) << e.what();
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"PING 127.0.0.1"}));
+}
+
+TEST(EchoAll, GivesEachEntrysOutcomeInListOrder)
+{
+    const std::vector<std::string> hosts = {"*", "127.0.0.1", "no-such-host.invalid", "127.0.0.2", "127.0.0.1"};
+    auto results = echoAll(hosts, 5000);
+    ASSERT_EQ(results.size(), hosts.size());
+    const EchoOutcome expected[] = {EchoOutcome::Silent, EchoOutcome::Answered, EchoOutcome::Silent,
+                                    EchoOutcome::Answered, EchoOutcome::Answered};
+    for (std::size_t i = 0; i < hosts.size(); ++i)
+        EXPECT_EQ(results[i].outcome, expected[i]) << hosts[i];
+    EXPECT_TRUE(echoAll({}, 5000).empty());
+}
+
+TEST(EchoAll, RunsManyEchoesAtOnce)
+{
+    std::vector<std::string> hosts;
+    for (int i = 1; i <= 200; ++i)
+        hosts.push_back("127.0.1." + std::to_string(i % 250 + 1));
+    auto results = echoAll(hosts, 5000);
+    for (std::size_t i = 0; i < hosts.size(); ++i)
+        EXPECT_EQ(results[i].outcome, EchoOutcome::Answered) << hosts[i];
+}
+
+TEST(EchoAll, ReportsAnUnloadableLibraryAsPingHostDoes)
+{
+    UnloadableIcmp unloadable;
+    auto results = echoAll({"127.0.0.1", "*"}, 5000);
+    ASSERT_EQ(results.size(), 2u);
+    for (const EchoResult& r : results) {
+        EXPECT_EQ(r.outcome, EchoOutcome::Failed);
+        try {
+            r.answeredOrThrow();
+            ADD_FAILURE() << "no failure";
+        } catch (const AppError& e) {
+            EXPECT_EQ(std::string(e.what()), expectedLoadError());
+        }
+    }
+}
+
+}  // namespace
+}  // namespace talkpost
