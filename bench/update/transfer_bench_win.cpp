@@ -1,26 +1,41 @@
 // Download speed of the update engine: one file fetched through transferFile
-// from a server on 127.0.0.1, as this program's engine does it (4,096-byte
-// blocks into a temporary file, messages processed between blocks). Prints
-// the size, the seconds and the rate. Run by transfer.sh beside curl.
-//   transfer_bench <address> <destination folder> [--no-pump | --raw <block size>]
-// --no-pump leaves out the message processing between blocks, to show its
-// share; --raw reads the same address with the platform's Internet functions
-// alone, in blocks of the given size, to show what they cost by themselves.
+// from a server on 127.0.0.1, as LiveUpdate does it: the engine's reads off
+// the window's thread, the progress event for every block handled by the real
+// wizard dialog's progress handler (which paints at most about thirty times a
+// second) and the dialog's messages processed while the engine waits. Prints
+// the size, the seconds and the rate. Run by transfer.sh beside a bare read
+// loop and curl.
+//   transfer_bench <address> <destination folder> [--engine | --bare <block size> [--write]]
+// --engine leaves the wizard out (an empty progress handler); --bare reads
+// the same address with the platform's Internet functions alone, in blocks of
+// the given size, and keeps nothing (the most the platform can do), or with
+// --write writes each block to a file in the destination folder.
 #include <windows.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "update/engine/status_log.h"
 #include "update/engine/update_engine_win.h"
+#include "update/wizard/update_wizard_dialog_win.h"
+#include "update/wizard/wizard_engine_win.h"
+#include "win/controls_win.h"
 
 namespace {
 
-int rawRead(const char* address, DWORD blockSize)
+using talkpost::update::UniqueInternet;
+
+void printRate(const char* what, long long bytes, double seconds)
 {
-    using talkpost::update::UniqueInternet;
+    std::printf("%s: %lld bytes in %.3f s = %.1f MB/s\n", what, bytes, seconds, bytes / seconds / 1e6);
+    std::printf("rate_bytes_per_second=%.0f\n", bytes / seconds);
+}
+
+int bareRead(const char* address, DWORD blockSize, const std::string& keepIn)
+{
     UniqueInternet internet(InternetOpenA("bench", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     std::string headers = "Authorization: Basic dHB1cGRhdGU6THY4I3VwNDI=\r\n\r\n";
     auto start = std::chrono::steady_clock::now();
@@ -31,11 +46,21 @@ int rawRead(const char* address, DWORD blockSize)
     std::string block(blockSize, '\0');
     long long bytes = 0;
     DWORD got = 0;
-    while (InternetReadFile(request.get(), block.data(), blockSize, &got) && got > 0)
+    talkpost::UniqueFile file;
+    if (!keepIn.empty())
+        file.reset(CreateFileA((keepIn + "\\bare.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    while (InternetReadFile(request.get(), block.data(), blockSize, &got) && got > 0) {
         bytes += got;
+        DWORD written = 0;
+        if (file)
+            WriteFile(file.get(), block.data(), got, &written, nullptr);
+    }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("InternetReadFile alone, %lu-byte blocks: %lld bytes in %.3f s = %.1f MB/s\n",
-                static_cast<unsigned long>(blockSize), bytes, seconds, bytes / seconds / 1e6);
+    char what[96];
+    std::snprintf(what, sizeof what, "bare InternetReadFile loop, %lu-byte blocks%s", static_cast<unsigned long>(blockSize),
+                  file ? ", written to a file" : "");
+    printRate(what, bytes, seconds);
     return 0;
 }
 
@@ -43,13 +68,15 @@ int rawRead(const char* address, DWORD blockSize)
 
 int main(int argc, char** argv)
 {
+    using namespace talkpost;
     using namespace talkpost::update;
-    if (argc > 4 && std::string(argv[3]) == "--raw")
-        return rawRead(argv[1], static_cast<DWORD>(std::atol(argv[4])));
+    if (argc > 4 && std::string(argv[3]) == "--bare")
+        return bareRead(argv[1], static_cast<DWORD>(std::atol(argv[4])), argc > 5 ? argv[2] : "");
     if (argc < 3) {
-        std::fprintf(stderr, "usage: transfer_bench <address> <destination folder>\n");
+        std::fprintf(stderr, "usage: transfer_bench <address> <destination folder> [--engine | --bare <block size>]\n");
         return 2;
     }
+    const bool throughWizard = !(argc > 3 && std::string(argv[3]) == "--engine");
     std::string folder = argv[2];
     if (folder.back() != '\\')
         folder += '\\';
@@ -57,23 +84,40 @@ int main(int argc, char** argv)
     UpdateEngine engine;
     engine.settings = talkpostEngineSettings("http://127.0.0.1");
     engine.settings.url = argv[1];
-    if (argc > 3 && std::string(argv[3]) == "--no-pump")
-        engine.processMessages = [] {};
     std::int64_t bytes = 0;
     engine.onFileProgress = [&](UpdateEngine&, const std::string&, std::int64_t pos, std::int64_t) { bytes = pos; };
+
+    // The wizard's dialog lends its own progress handler and message pump to
+    // the engine for its life, as in LiveUpdate; its download page is shown.
+    WizardEngineAdapter adapter(engine);
+    UpdateWizardLanguage texts;
+    std::unique_ptr<UpdateWizardDialog> dialog;
+    if (throughWizard) {
+        dialog = std::make_unique<UpdateWizardDialog>(nullptr, adapter, texts, WizardDialogSettings{});
+        for (WizardControl id : {WizardControl::FileLabel, WizardControl::FileProgress, WizardControl::TotalProgress})
+            ShowWindow(dialog->control(id), SW_SHOW);
+        ShowWindow(dialog->hwnd(), SW_SHOW);
+    }
     if (engine.openConnection() != kConnected)
         return 1;
     auto start = std::chrono::steady_clock::now();
     bool ok = engine.transferFile(argv[1], folder);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    long long fileBytes = 0;
+    if (WIN32_FILE_ATTRIBUTE_DATA data; GetFileAttributesExA((folder + "bench.bin").c_str(), GetFileExInfoStandard, &data))
+        fileBytes = (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    int shownPosition = dialog ? ProgressBar(dialog->control(WizardControl::FileProgress)).position() : 0;
+    dialog.reset();
     engine.closeConnection();
     if (!ok) {
         std::fprintf(stderr, "transfer failed\n");
         return 1;
     }
-    std::printf("transferFile%s: %lld bytes in %.3f s = %.1f MB/s\n", engine.processMessages ? " without message processing" : "",
-                static_cast<long long>(bytes), seconds,
-                bytes / seconds / 1e6);
-    std::printf("rate_bytes_per_second=%.0f\n", bytes / seconds);
+    if (throughWizard) {
+        printRate("transferFile through the wizard's progress handler", fileBytes, seconds);
+        std::printf("the wizard's bar shows %d of %lld (the final state)\n", shownPosition, fileBytes);
+    } else {
+        printRate("transferFile with an empty progress handler", static_cast<long long>(bytes), seconds);
+    }
     return 0;
 }
