@@ -28,17 +28,43 @@ namespace {
 
 using talkpost::update::UniqueInternet;
 
-void printRate(const char* what, long long bytes, double seconds)
+// Processor time of this process so far (all its threads, user and kernel), in seconds.
+double processorSeconds()
 {
-    std::printf("%s: %lld bytes in %.3f s = %.1f MB/s\n", what, bytes, seconds, bytes / seconds / 1e6);
+    FILETIME created, ended, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user))
+        return 0;
+    auto seconds = [](const FILETIME& t) {
+        return static_cast<double>(static_cast<ULONGLONG>(t.dwHighDateTime) << 32 | t.dwLowDateTime) / 1e7;
+    };
+    return seconds(kernel) + seconds(user);
+}
+
+// Wall clock and processor time of one download.
+class Stopwatch {
+public:
+    Stopwatch() : start_(std::chrono::steady_clock::now()), processor_(processorSeconds()) {}
+    double seconds() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count(); }
+    double processor() const { return processorSeconds() - processor_; }
+
+private:
+    std::chrono::steady_clock::time_point start_;
+    double processor_;
+};
+
+void printRate(const char* what, long long bytes, double seconds, double processor)
+{
+    std::printf("%s: %lld bytes in %.3f s = %.1f MB/s (processor %.3f s)\n", what, bytes, seconds,
+                bytes / seconds / 1e6, processor);
     std::printf("rate_bytes_per_second=%.0f\n", bytes / seconds);
+    std::printf("processor_seconds=%.3f\n", processor);
 }
 
 int bareRead(const char* address, DWORD blockSize, const std::string& keepIn)
 {
     UniqueInternet internet(InternetOpenA("bench", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     std::string headers = "Authorization: Basic dHB1cGRhdGU6THY4I3VwNDI=\r\n\r\n";
-    auto start = std::chrono::steady_clock::now();
+    Stopwatch watch;
     UniqueInternet request(InternetOpenUrlA(internet.get(), address, headers.c_str(),
                                             static_cast<DWORD>(headers.size()), 0x84000100, 0));
     if (!request)
@@ -56,11 +82,11 @@ int bareRead(const char* address, DWORD blockSize, const std::string& keepIn)
         if (file)
             WriteFile(file.get(), block.data(), got, &written, nullptr);
     }
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double seconds = watch.seconds(), processor = watch.processor();
     char what[96];
     std::snprintf(what, sizeof what, "bare InternetReadFile loop, %lu-byte blocks%s", static_cast<unsigned long>(blockSize),
                   file ? ", written to a file" : "");
-    printRate(what, bytes, seconds);
+    printRate(what, bytes, seconds, processor);
     return 0;
 }
 
@@ -100,9 +126,9 @@ int main(int argc, char** argv)
     }
     if (engine.openConnection() != kConnected)
         return 1;
-    auto start = std::chrono::steady_clock::now();
+    Stopwatch watch;
     bool ok = engine.transferFile(argv[1], folder);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double seconds = watch.seconds(), processor = watch.processor();
     long long fileBytes = 0;
     if (WIN32_FILE_ATTRIBUTE_DATA data; GetFileAttributesExA((folder + "bench.bin").c_str(), GetFileExInfoStandard, &data))
         fileBytes = (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
@@ -114,10 +140,10 @@ int main(int argc, char** argv)
         return 1;
     }
     if (throughWizard) {
-        printRate("transferFile through the wizard's progress handler", fileBytes, seconds);
+        printRate("transferFile through the wizard's progress handler", fileBytes, seconds, processor);
         std::printf("the wizard's bar shows %d of %lld (the final state)\n", shownPosition, fileBytes);
     } else {
-        printRate("transferFile with an empty progress handler", static_cast<long long>(bytes), seconds);
+        printRate("transferFile with an empty progress handler", static_cast<long long>(bytes), seconds, processor);
     }
     return 0;
 }
