@@ -153,41 +153,48 @@ talkpost_ensure_prefix() {
 # the names of their files in the system folder, as alternatives.
 TALKPOST_WINE_OWN='services|explorer|winedevice|plugplay|svchost|rpcss'
 
-# Whether the process /proc/<n> ($1) runs in this prefix.
-talkpost_of_prefix() {
-  tr '\0' '\n' <"$1/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"
+# The processes of this prefix (their environment names it), one
+# "<process number> <program file>" line each. Two programs look at every
+# process at once: a program started per process (a shell and a readlink
+# each) made one look cost two seconds of processor, twice for every test.
+talkpost_prefix_processes() {
+  local exes
+  exes=$(grep -lzxF "WINEPREFIX=$WINEPREFIX" /proc/[0-9]*/environ 2>/dev/null |
+    sed -n 's#^\(/proc/[0-9]*\)/environ$#\1/exe#p') || :
+  [ -n "$exes" ] || return 0
+  # A process that ended meanwhile is left out (find names it on the error output).
+  # shellcheck disable=SC2086  # one path per word
+  find $exes -maxdepth 0 -printf '%h %l\n' 2>/dev/null | sed 's#^/proc/##'
 }
 
 # The programs running in this prefix now, Wine's own left out: one
 # "<process number> <command line>" line each.
 talkpost_programs_running() {
-  local proc pid command own="^C:\\\\windows\\\\system32\\\\($TALKPOST_WINE_OWN)\\.exe( |\$)"
-  for proc in /proc/[0-9]*; do
-    case "$(readlink "$proc/exe" 2>/dev/null)" in
+  local pid exe arguments command own="^C:\\\\windows\\\\system32\\\\($TALKPOST_WINE_OWN)\\.exe( |\$)"
+  while read -r pid exe; do
+    case "$exe" in
     */wine | */wine64 | */wine-preloader | */wine64-preloader) ;;  # a Windows program, not the server
     *) continue ;;
     esac
-    pid=${proc#/proc/}
-    talkpost_of_prefix "$proc" || continue
-    command=$(tr '\0' ' ' <"$proc/cmdline" 2>/dev/null | sed 's/ *$//') || continue
+    mapfile -t -d '' arguments <"/proc/$pid/cmdline" 2>/dev/null || continue
+    command="${arguments[*]}"
+    command="${command%"${command##*[! ]}"}"
+    [ -n "$command" ] || continue
     [[ "$command" =~ $own ]] && continue
     echo "$pid $command"
-  done
+  done < <(talkpost_prefix_processes)
 }
 
 # Whether this prefix's Wine server runs in this network namespace (one left
 # from an earlier run in another namespace would reach that one's loopback).
+# Two namespace files name the same namespace when they are the same file.
 talkpost_server_here() {
-  local proc here
-  here=$(readlink /proc/self/ns/net) || return 1
-  for proc in /proc/[0-9]*; do
-    case "$(readlink "$proc/exe" 2>/dev/null)" in
-    */wineserver | */wineserver64) ;;
-    *) continue ;;
+  local pid exe
+  while read -r pid exe; do
+    case "$exe" in
+    */wineserver | */wineserver64) [ "/proc/$pid/ns/net" -ef "/proc/$$/ns/net" ] && return 0 ;;
     esac
-    talkpost_of_prefix "$proc" || continue
-    [ "$(readlink "$proc/ns/net" 2>/dev/null)" = "$here" ] && return 0
-  done
+  done < <(talkpost_prefix_processes)
   return 1
 }
 

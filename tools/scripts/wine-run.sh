@@ -32,6 +32,9 @@ else
   status=124
 fi
 cat "$output"
+# A program that ends at once with a failure often says nothing itself (a
+# crash while Wine starts it): the status at least tells that it ran and how it ended.
+[ "$status" -eq 0 ] || [ -n "$report" ] || printf 'wine-run: %s ended with status %d (0x%x)\n' "$1" "$status" "$status"
 if [ -n "$report" ]; then
   echo "FAIL: $1 did not end within $limit s and was ended; what Wine was doing then:"
   echo "$report"
