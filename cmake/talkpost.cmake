@@ -14,19 +14,20 @@ endfunction()
 function(talkpost_use_googletest)
   if(NOT TARGET gtest)
     set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-    set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+    # The tests use no mocks: GoogleMock is not built, nor compiled into the header.
+    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
     set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
     add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
     # The system's GoogleTest sources are not ours to keep warning-free.
-    foreach(t gtest gtest_main gmock gmock_main)
+    foreach(t gtest gtest_main)
       target_compile_options(${t} PRIVATE -w)
     endforeach()
     # One precompiled header that every test program reuses: GoogleTest's
     # headers (and the platform's on Windows) are most of the time a test
     # file takes to compile.
     talkpost_pch_library(talkpost_test_pch)
-    target_link_libraries(talkpost_test_pch PRIVATE gmock gtest)
-    set(headers <gmock/gmock.h> <gtest/gtest.h> <algorithm> <atomic> <chrono> <cstdint> <filesystem>
+    target_link_libraries(talkpost_test_pch PRIVATE gtest)
+    set(headers <gtest/gtest.h> <algorithm> <atomic> <chrono> <cstdint> <filesystem>
                 <fstream> <functional> <map> <memory> <optional> <set> <sstream> <string> <thread> <vector>)
     if(WIN32)
       list(APPEND headers <windows.h>)
@@ -57,7 +58,7 @@ function(talkpost_test)
   cmake_parse_arguments(T "GUI" "NAME;SERVERS" "SOURCES;LIBS;LABELS" ${ARGN})
   talkpost_use_googletest()
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} gmock gtest_main)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} gtest_main)
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_precompile_headers(${T_NAME} REUSE_FROM talkpost_test_pch)
   talkpost_test_options(${T_NAME})

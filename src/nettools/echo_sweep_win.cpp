@@ -13,6 +13,7 @@
 #include <mutex>
 #include <utility>
 
+#include "nettools/icmp_win.h"
 #include "nettools/ping_text.h"
 #include "nettools/ping_win.h"
 #include "win/win32_error_win.h"
@@ -20,19 +21,6 @@
 namespace talkpost {
 namespace {
 
-using IcmpCreateFileFn = HANDLE(WINAPI*)();
-// The completion routine is called as an I/O completion routine: (context,
-// I/O status block, reserved); the platform header declares it loosely.
-using EchoCompletion = void(NTAPI*)(PVOID context, PVOID ioStatus, ULONG reserved);
-using IcmpSendEcho2Fn = DWORD(WINAPI*)(HANDLE icmp, HANDLE event, EchoCompletion apcRoutine, PVOID apcContext,
-                                       ULONG destination, LPVOID requestData, WORD requestSize,
-                                       LPVOID requestOptions, LPVOID replyBuffer, DWORD replySize, DWORD timeout);
-using IcmpParseRepliesFn = DWORD(WINAPI*)(LPVOID replyBuffer, DWORD replySize);
-using IcmpCloseHandleFn = BOOL(WINAPI*)(HANDLE icmp);
-
-// Room for one reply header with its 8 bytes of ICMP error data; the echo
-// carries no payload, so nothing more comes back.
-constexpr DWORD kReplyBufferSize = 128;
 // How long past the time-out the sweep waits for completions the platform
 // still owes before it gives the rest up as silent.
 constexpr DWORD kCompletionGraceMs = 5000;
@@ -102,14 +90,14 @@ struct EchoSweep::State {
         std::size_t index = 0;
         std::size_t* outstanding = nullptr;
         bool inFlight = false;  // sent, its completion not run yet
-        alignas(8) unsigned char reply[kReplyBufferSize] = {};
+        alignas(8) unsigned char reply[kIcmpReplyBufferSize] = {};
     };
     static void NTAPI echoCompleted(PVOID context, PVOID, ULONG)
     {
         auto* pending = static_cast<Pending*>(context);
         pending->inFlight = false;
         --*pending->outstanding;
-        bool answered = pending->parse(pending->reply, kReplyBufferSize) != 0;
+        bool answered = pending->parse(pending->reply, kIcmpReplyBufferSize) != 0;
         pending->sweep->tell(pending->index, {answered ? EchoOutcome::Answered : EchoOutcome::Silent, {}});
     }
 };
@@ -207,7 +195,7 @@ void EchoSweep::State::run(const std::shared_ptr<State>& self)
             Pending& p = pending[i];
             p = Pending{this, parse, i, &outstanding};
             DWORD replies = send(icmp, nullptr, &echoCompleted, &p, destination, nullptr, 0, nullptr, p.reply,
-                                 kReplyBufferSize, timeoutMs);
+                                 kIcmpReplyBufferSize, timeoutMs);
             if (replies == 0 && GetLastError() == ERROR_IO_PENDING) {
                 p.inFlight = true;
                 ++outstanding;

@@ -8,20 +8,12 @@
 #include <mutex>
 
 #include "base/app_error.h"
+#include "nettools/icmp_win.h"
 #include "win/handles_win.h"
 #include "win/win32_error_win.h"
 
 namespace talkpost {
 namespace {
-
-// The entry points of icmp.dll, declared here because the library is not
-// linked at build time.
-using IcmpCreateFileFn = HANDLE(WINAPI*)();
-using IcmpSendEchoFn = DWORD(WINAPI*)(HANDLE icmp, ULONG destination, LPVOID requestData, WORD requestSize,
-                                      LPVOID requestOptions, LPVOID replyBuffer, DWORD replySize, DWORD timeout);
-using IcmpCloseHandleFn = BOOL(WINAPI*)(HANDLE icmp);
-
-constexpr DWORD kReplyBufferSize = 128;
 
 // Closes the ICMP handle on every path out.
 class IcmpHandle {
@@ -86,8 +78,8 @@ bool pingHost(const std::string& host, unsigned timeoutMs, const std::string& ic
     IPv4Address address = resolveHostAddress(host);
     ULONG destination = 0;
     std::memcpy(&destination, address.bytes.data(), sizeof destination);
-    alignas(8) unsigned char reply[kReplyBufferSize] = {};
-    DWORD replies = send(icmp.get(), destination, nullptr, 0, nullptr, reply, kReplyBufferSize, timeoutMs);
+    alignas(8) unsigned char reply[kIcmpReplyBufferSize] = {};
+    DWORD replies = send(icmp.get(), destination, nullptr, 0, nullptr, reply, kIcmpReplyBufferSize, timeoutMs);
     return replies != 0;
 }
 
