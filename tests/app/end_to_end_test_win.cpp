@@ -585,7 +585,11 @@ TEST_F(SendToAllFleet, BoundedLiveStoppableAndLeavesNoMessageFile)
         return linesStartingWith(text, "127.0.0.1: ").size() == kSends;
     })) << "every Send reports";
     // The new run (600 entries) is still far from its end: stop it too.
-    ASSERT_LT(linesStartingWith(wholeText(GetDlgItem(app.window(), id(MainId::LogPane))), "Send to all: ").size(), 4u);
+    log = wholeText(GetDlgItem(app.window(), id(MainId::LogPane)));
+    ASSERT_LT(linesStartingWith(log, "Send to all: ").size(), 4u)
+        << "the new run ended before the Sends reported; the log since the first summary:\n"
+        << log.substr(log.find(summary[0])).substr(0, 1500) << "\n...\n"
+        << log.substr(log.size() - std::min<std::size_t>(log.size(), 3000));
     press(app.window(), MainId::SendToAllButton);
     ASSERT_TRUE(watchLog(app.window(), [](const std::string& text) {
         return linesStartingWith(text, "Send to all: ").size() == 4;
