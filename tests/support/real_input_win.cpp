@@ -32,6 +32,11 @@ std::string hostPath(const std::string& windowsPath)
 constexpr int kCommandSeconds = 10;
 // Between two keys, as a quick typist leaves them.
 constexpr int kKeyDelayMs = 40;
+// How long the releases of the keys that closed a modal window may take to
+// reach this thread once xdotool has sent them all. A release whose window
+// closed on the key's press goes to whichever window has the focus of the X
+// server then, which may be none of ours: then it never comes here.
+constexpr auto kStrayReleaseSeconds = std::chrono::seconds(3);
 
 HHOOK countingHook = nullptr;
 int releasesTaken = 0;
@@ -198,9 +203,8 @@ int runModalWithKeys(Window& window, const KeyInput& input, std::chrono::millise
     KillTimer(nullptr, start);
     KillTimer(nullptr, guard);
     // What the keys left after the window closed reaches the windows behind it now.
-    if (state.run)
-        state.run->wait();
-    waitUntil([&] { return releases.count() >= input.releases; }, std::chrono::seconds(10));
+    if (state.run && state.run->wait())
+        waitUntil([&] { return releases.count() >= input.releases; }, kStrayReleaseSeconds);
     modalKeys = nullptr;
     return result;
 }

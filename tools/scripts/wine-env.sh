@@ -66,13 +66,20 @@ talkpost_ensure_wm() {
     echo "error: no window manager on $DISPLAY and openbox is not installed (scripts/setup.sh installs it)" >&2
     return 1
   fi
-  local ready_fd line
+  local ready_fd line config
+  # Its own keys (Alt+F4, Alt+Space, Alt+Tab, ...) are left out: on Windows
+  # the program gets them, and a key the manager takes never reaches the
+  # program, so a test's key presses would not all arrive.
+  config=$(mktemp "${TMPDIR:-/tmp}/talkpost-openbox-XXXXXX.xml") || return 1
+  sed '/<keyboard>/,/<\/keyboard>/c\  <keyboard></keyboard>' /etc/xdg/openbox/rc.xml >"$config" 2>/dev/null ||
+    echo '<openbox_config xmlns="http://openbox.org/3.4/rc"/>' >"$config"
   # openbox runs its start-up command once it manages the screen; that
   # command's line on the shared output says it is ready.
-  exec {ready_fd}< <(exec openbox --sm-disable --startup "echo $TALKPOST_WM_READY" </dev/null 2>/dev/null)
+  exec {ready_fd}< <(exec openbox --sm-disable --config-file "$config" --startup "echo $TALKPOST_WM_READY" </dev/null 2>/dev/null)
   TALKPOST_WM_PID=$!
   while IFS= read -r -t "$TALKPOST_DISPLAY_START_SECONDS" -u "$ready_fd" line; do
     if [ "$line" = "$TALKPOST_WM_READY" ]; then
+      rm -f "$config"  # read at the start
       # The rest of what it prints is read and dropped, so that it never
       # writes into a closed pipe.
       cat <&"$ready_fd" >/dev/null 2>&1 &
@@ -82,6 +89,7 @@ talkpost_ensure_wm() {
     fi
   done
   exec {ready_fd}<&-
+  rm -f "$config"
   kill "$TALKPOST_WM_PID" 2>/dev/null || true
   unset TALKPOST_WM_PID
   echo "error: the window manager openbox did not come up on $DISPLAY" >&2
