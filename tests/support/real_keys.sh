@@ -68,11 +68,13 @@ window_gone() {
 # waits until the program under Wine has made it its foreground window: the
 # X server's focus comes first, and keys pressed before the program has taken
 # it in are lost. $1 is a whole title, "^...$", as window_ready takes it.
+# Fails with 2 when the window went away before it got the focus.
 window_takes_keys() {
-  local title=${1#^}
+  local title=${1#^} id
   title=${title%\$}
-  xdotool windowfocus --sync "$(visible_window "$1")" 2>/dev/null &&
-    wine "$build/tests/support/window_ready.exe" "$title" </dev/null >/dev/null 2>&1
+  id=$(visible_window "$1")
+  [ -n "$id" ] && xdotool windowfocus --sync "$id" 2>/dev/null || return 2
+  wine "$build/tests/support/window_ready.exe" "$title" </dev/null >/dev/null 2>&1
 }
 
 # Waits until a visible window whose title matches $1 is there and takes
@@ -80,7 +82,13 @@ window_takes_keys() {
 wait_window() {
   local title=$1 want=${2:-there}
   if [ "$want" = there ]; then
-    window_appears "$title" && window_takes_keys "$title" && return 0
+    # Under load the window found was seen to be gone by the time it was to
+    # take the focus: then the window is looked for again, within the same time.
+    local deadline=$((SECONDS + TALKPOST_WINDOW_SECONDS)) status=2
+    while [ "$status" -eq 2 ] && [ "$SECONDS" -lt "$deadline" ] && window_appears "$title"; do
+      window_takes_keys "$title" && return 0
+      status=$?
+    done
   else
     window_gone "$title" && return 0
   fi
