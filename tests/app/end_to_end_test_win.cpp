@@ -588,7 +588,7 @@ TEST_F(SendToAllFleet, BoundedLiveStoppableAndLeavesNoMessageFile)
     log = wholeText(GetDlgItem(app.window(), id(MainId::LogPane)));
     ASSERT_LT(linesStartingWith(log, "Send to all: ").size(), 4u)
         << "the new run ended before the Sends reported; the log since the first summary:\n"
-        << log.substr(log.find(summary[0])).substr(0, 1500) << "\n...\n"
+        << log.substr(std::min(log.find(summary[0]), log.size())).substr(0, 1500) << "\n...\n"
         << log.substr(log.size() - std::min<std::size_t>(log.size(), 3000));
     press(app.window(), MainId::SendToAllButton);
     ASSERT_TRUE(watchLog(app.window(), [](const std::string& text) {

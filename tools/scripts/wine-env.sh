@@ -186,8 +186,7 @@ talkpost_programs_running() {
     esac
     mapfile -t -d '' arguments <"/proc/$pid/cmdline" 2>/dev/null || continue
     command="${arguments[*]}"
-    command="${command%"${command##*[! ]}"}"
-    [ -n "$command" ] || continue
+    [ -n "$command" ] || continue  # a process that has ended and not been reaped
     [[ "$command" =~ $own ]] && continue
     echo "$pid $command"
   done < <(talkpost_prefix_processes)

@@ -176,11 +176,7 @@ private:
 // long to start.
 void popUp(const std::string& text, const char* caption)
 {
-    char folder[MAX_PATH] = {};
-    UINT n = GetSystemDirectoryA(folder, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH)
-        return;
-    HMODULE user32 = LoadLibraryA((std::string(folder) + "\\user32.dll").c_str());
+    HMODULE user32 = LoadLibraryExA("user32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (!user32)
         return;
     using MessageBoxFunction = int(WINAPI*)(HWND, LPCSTR, LPCSTR, UINT);
