@@ -1,7 +1,8 @@
 // The sweep: a pool of resolver threads looks the names up, a bounded number
 // at a time, and hands each address to the echo thread, which sends
 // IcmpSendEcho2 with a completion routine (APC) for it at once and waits
-// alertably for the completions and the next addresses. Loaded and closed as
+// alertably for the completions and the next addresses; echoes the platform
+// could not make wait their turn for another try. Loaded and closed as
 // pingHost does, once per sweep.
 #include "nettools/echo_sweep_win.h"
 
@@ -12,6 +13,8 @@
 #include <exception>
 #include <mutex>
 #include <utility>
+
+#include <winternl.h>
 
 #include "nettools/icmp_win.h"
 #include "nettools/ping_text.h"
@@ -36,6 +39,15 @@ constexpr SIZE_T kResolverStack = 256 * 1024;
 // per name server); a lookup that never returns must not keep Send to all
 // waiting for ever, so what is still out then counts as not found.
 constexpr DWORD kLookupPatienceMs = 60000;
+// The echoes the platform could not make (for want of sockets or memory
+// while many are in flight, this sweep's or a stopped one's that still waits
+// out its silent hosts) are made again, in their order, after this; the wait
+// doubles, up to the longest, while no echo of the sweep ends meanwhile.
+// Echoes end by their time-out, so room comes free: only when the platform
+// has neither ended nor made any echo of the sweep for longer than an echo's
+// time-out and grace are the ones it refused given up, with its reason.
+constexpr DWORD kRetryFirstMs = 50;
+constexpr DWORD kRetryLongestMs = 1000;
 
 }  // namespace
 
@@ -89,14 +101,46 @@ struct EchoSweep::State {
         IcmpParseRepliesFn parse = nullptr;
         std::size_t index = 0;
         std::size_t* outstanding = nullptr;
+        ULONG destination = 0;
         bool inFlight = false;  // sent, its completion not run yet
+        DWORD arrivedAt = 0;  // when its address came
         alignas(8) unsigned char reply[kIcmpReplyBufferSize] = {};
     };
-    static void NTAPI echoCompleted(PVOID context, PVOID, ULONG)
+    // The echoes to make again, in order, from the tick nextRetry; used by
+    // the sweep's thread only (completions run on it too).
+    std::deque<std::size_t> retries;
+    DWORD nextRetry = 0;
+    DWORD retryWait = kRetryFirstMs;
+    // When the platform last made or ended an echo of this sweep.
+    DWORD lastProgress = 0;
+    // The echo of p could not be made (error: the platform's reason): it is
+    // made again later, or reported as failed when the platform has made no
+    // room for longer than any echo takes to end.
+    void notMade(Pending& p, DWORD error)
+    {
+        DWORD now = GetTickCount();
+        if (std::min(now - lastProgress, now - p.arrivedAt) > timeoutMs + kCompletionGraceMs) {
+            tell(p.index, {EchoOutcome::Failed, echoNotSentText(systemErrorText(error))});
+            return;
+        }
+        if (retries.empty())
+            nextRetry = now + retryWait;
+        retries.push_back(p.index);
+    }
+    static void NTAPI echoCompleted(PVOID context, PVOID ioStatus, ULONG)
     {
         auto* pending = static_cast<Pending*>(context);
         pending->inFlight = false;
         --*pending->outstanding;
+        // A request that failed as a whole made no echo: its host is not
+        // silent. A host that does not answer completes with success and
+        // its reply's status (timed out, unreachable).
+        NTSTATUS status = ioStatus != nullptr ? static_cast<IO_STATUS_BLOCK*>(ioStatus)->Status : 0;
+        if (status < 0) {
+            pending->sweep->notMade(*pending, RtlNtStatusToDosError(status));
+            return;
+        }
+        pending->sweep->lastProgress = GetTickCount();
         bool answered = pending->parse(pending->reply, kIcmpReplyBufferSize) != 0;
         pending->sweep->tell(pending->index, {answered ? EchoOutcome::Answered : EchoOutcome::Silent, {}});
     }
@@ -171,7 +215,34 @@ void EchoSweep::State::run(const std::shared_ptr<State>& self)
     std::size_t takenCount = 0;
     DWORD lastSent = GetTickCount();
     DWORD lastLookup = lastSent;
+    lastProgress = lastSent;
     std::deque<std::pair<std::size_t, IPv4Address>> arrived;
+    // The echoes to make now, in the order their addresses came or their retries fell due.
+    std::deque<std::size_t> due;
+    auto sendDue = [&] {
+        while (!due.empty()) {
+            Pending& p = pending[due.front()];
+            due.pop_front();
+            DWORD replies = send(icmp, nullptr, &echoCompleted, &p, p.destination, nullptr, 0, nullptr, p.reply,
+                                 kIcmpReplyBufferSize, timeoutMs);
+            DWORD error = GetLastError();
+            if (replies == 0 && error == ERROR_IO_PENDING) {
+                p.inFlight = true;
+                ++outstanding;
+                lastSent = GetTickCount();
+            } else if (replies == 0 && echoRefusedForRoom(error)) {
+                // The next ones would be refused as well: they wait for the retry too.
+                notMade(p, error);
+                while (!due.empty()) {
+                    notMade(pending[due.front()], error);
+                    due.pop_front();
+                }
+            } else {
+                lastProgress = GetTickCount();
+                tell(p.index, {replies != 0 ? EchoOutcome::Answered : EchoOutcome::Silent, {}});
+            }
+        }
+    };
     for (;;) {
         {
             std::lock_guard<std::mutex> lock(resolvedMutex);
@@ -190,26 +261,33 @@ void EchoSweep::State::run(const std::shared_ptr<State>& self)
                 tell(i, {EchoOutcome::NotFound, {}});  // no address: nothing to echo
                 continue;
             }
-            ULONG destination = 0;
-            std::memcpy(&destination, address.bytes.data(), sizeof destination);
             Pending& p = pending[i];
             p = Pending{this, parse, i, &outstanding};
-            DWORD replies = send(icmp, nullptr, &echoCompleted, &p, destination, nullptr, 0, nullptr, p.reply,
-                                 kIcmpReplyBufferSize, timeoutMs);
-            if (replies == 0 && GetLastError() == ERROR_IO_PENDING) {
-                p.inFlight = true;
-                ++outstanding;
-                lastSent = GetTickCount();
-            } else
-                tell(i, {replies != 0 ? EchoOutcome::Answered : EchoOutcome::Silent, {}});
+            std::memcpy(&p.destination, address.bytes.data(), sizeof p.destination);
+            p.arrivedAt = GetTickCount();
+            due.push_back(i);
         }
         arrived.clear();
         DWORD now = GetTickCount();
+        if (!retries.empty() && static_cast<LONG>(nextRetry - now) <= 0) {
+            // No echo of the sweep ended since the last round: the next waits longer.
+            retryWait = now - lastProgress < retryWait ? kRetryFirstMs : std::min(2 * retryWait, kRetryLongestMs);
+            due.insert(due.end(), retries.begin(), retries.end());
+            retries.clear();
+        }
+        if (stopped.load()) {
+            due.clear();
+            retries.clear();
+        }
+        sendDue();
+        // With echoes to make again, the waits below end when they are due.
+        DWORD untilRetry =
+            retries.empty() ? INFINITE : static_cast<DWORD>(std::max<LONG>(0, static_cast<LONG>(nextRetry - now)));
         if (takenCount < hosts.size() && !stopped.load()) {
             DWORD waited = now - lastLookup;
             if (waited < kLookupPatienceMs) {
                 // The answers in flight come in as completion routines meanwhile.
-                WaitForSingleObjectEx(resolvedEvent.get(), kLookupPatienceMs - waited, TRUE);
+                WaitForSingleObjectEx(resolvedEvent.get(), std::min(kLookupPatienceMs - waited, untilRetry), TRUE);
                 continue;
             }
             // Lookups that never came back: their hosts count as not found.
@@ -220,6 +298,10 @@ void EchoSweep::State::run(const std::shared_ptr<State>& self)
                     tell(i, {EchoOutcome::NotFound, {}});
                 }
             takenCount = hosts.size();
+        }
+        if (untilRetry != INFINITE) {
+            SleepEx(untilRetry, TRUE);
+            continue;
         }
         // Every echo ends by its time-out; the grace covers a platform that is late.
         DWORD deadline = lastSent + timeoutMs + kCompletionGraceMs;

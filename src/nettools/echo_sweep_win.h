@@ -4,7 +4,9 @@
 // list costs about one resolver time-out plus one echo time-out instead of
 // one of each per host. One thread issues the echoes asynchronously and
 // collects their answers; a small pool of resolver threads feeds it. Memory
-// grows by one small reply buffer per host.
+// grows by one small reply buffer per host. An echo the platform has no room
+// for (sockets, memory) is made again as echoes in flight end, never taken
+// for a silent host.
 #pragma once
 
 #include <windows.h>
@@ -22,7 +24,10 @@ namespace talkpost {
 
 struct EchoResult {
     EchoOutcome outcome = EchoOutcome::Silent;
-    std::string error;  // for Failed: the message pingHost fails with
+    // For Failed: the message pingHost fails with, or that the echo could
+    // not be sent, when the platform made no room for it for longer than an
+    // echo's time-out and grace.
+    std::string error;
 };
 
 class EchoSweep {

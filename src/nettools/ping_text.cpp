@@ -12,12 +12,38 @@ std::string pingResultLine(const std::string& host, bool answered)
     return host + (answered ? " has answered on Ping" : " is not reachable");
 }
 
-std::string icmpLoadErrorText(const std::string& systemText)
+namespace {
+std::string trimmedSystemText(std::string text)
 {
-    std::string text = systemText;
     while (!text.empty() && (static_cast<unsigned char>(text.back()) <= ' ' || text.back() == '.'))
         text.pop_back();
-    return "icmp.dll library can not be loaded or not found. " + text;
+    return text;
+}
+}  // namespace
+
+std::string icmpLoadErrorText(const std::string& systemText)
+{
+    return "icmp.dll library can not be loaded or not found. " + trimmedSystemText(systemText);
+}
+
+bool echoRefusedForRoom(unsigned long error)
+{
+    switch (error) {
+    case 4:      // ERROR_TOO_MANY_OPEN_FILES
+    case 8:      // ERROR_NOT_ENOUGH_MEMORY
+    case 14:     // ERROR_OUTOFMEMORY
+    case 1450:   // ERROR_NO_SYSTEM_RESOURCES
+    case 10024:  // WSAEMFILE
+    case 10055:  // WSAENOBUFS
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string echoNotSentText(const std::string& systemText)
+{
+    return "The echo test cannot be sent. " + trimmedSystemText(systemText);
 }
 
 std::optional<std::array<unsigned char, 4>> dottedQuadAddress(const std::string& host)

@@ -18,6 +18,15 @@ std::string pingResultLine(const std::string& host, bool answered);
 // for the error, without its trailing blanks, control characters and periods.
 std::string icmpLoadErrorText(const std::string& systemText);
 
+// Whether the platform refused an echo with this error for want of room
+// (memory, handles, sockets, buffers): worth trying again when echoes in
+// flight have ended. Any other error of an echo is its outcome (the host is
+// silent).
+bool echoRefusedForRoom(unsigned long error);
+// The message for echoes the platform went on refusing: "The echo test
+// cannot be sent. " and the system's text for the error, trimmed as above.
+std::string echoNotSentText(const std::string& systemText);
+
 // The address a host text spells out as four decimal numbers of 0 to 255
 // without leading zeros ("127.0.0.1"), which needs no name lookup; nothing
 // for any other text, which goes to the resolver as it stands.

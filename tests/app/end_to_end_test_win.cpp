@@ -397,6 +397,33 @@ std::vector<std::string> linesStartingWith(const std::string& text, const std::s
     return lines;
 }
 
+// The log's course in a few lines: each line that is not a command or a
+// delivery, with its number, and how many commands and deliveries came between.
+std::string runOutline(const std::string& log)
+{
+    std::string outline;
+    std::size_t number = 0, commands = 0, delivered = 0;
+    auto between = [&] {
+        if (commands + delivered > 0)
+            outline += "  (" + std::to_string(commands) + " commands, " + std::to_string(delivered) + " delivered)\n";
+        commands = delivered = 0;
+    };
+    for (std::size_t pos = 0, end; (end = log.find("\r\n", pos)) != std::string::npos; pos = end + 2) {
+        std::string line = log.substr(pos, end - pos);
+        ++number;
+        if (line.starts_with("cmd.exe ") && line.find("/SERVER:127.0.0.1 ") == std::string::npos)
+            ++commands;
+        else if (line.starts_with("127.0.") && line.ends_with(": delivered") && !line.starts_with("127.0.0.1:"))
+            ++delivered;
+        else {
+            between();
+            outline += std::to_string(number) + ": " + line + "\n";
+        }
+    }
+    between();
+    return outline;
+}
+
 // The message files a process has in the message folder.
 std::vector<std::string> messageFilesOf(DWORD processId)
 {
@@ -587,9 +614,7 @@ TEST_F(SendToAllFleet, BoundedLiveStoppableAndLeavesNoMessageFile)
     // The new run (600 entries) is still far from its end: stop it too.
     log = wholeText(GetDlgItem(app.window(), id(MainId::LogPane)));
     ASSERT_LT(linesStartingWith(log, "Send to all: ").size(), 4u)
-        << "the new run ended before the Sends reported; the log since the first summary:\n"
-        << log.substr(std::min(log.find(summary[0]), log.size())).substr(0, 1500) << "\n...\n"
-        << log.substr(log.size() - std::min<std::size_t>(log.size(), 3000));
+        << "the new run ended before the Sends reported; the log's outline:\n" << runOutline(log);
     press(app.window(), MainId::SendToAllButton);
     ASSERT_TRUE(watchLog(app.window(), [](const std::string& text) {
         return linesStartingWith(text, "Send to all: ").size() == 4;

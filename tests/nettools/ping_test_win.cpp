@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "nettools/echo_sweep_win.h"
+#include "nettools/ping_text.h"
 #include "nettools/ping_win.h"
 #include "support/test_support_win.h"
 #include "base/app_error.h"
@@ -182,6 +183,38 @@ TEST(EchoAll, EchoesThePlatformNeverCompletesEndAsSilent)
     const std::vector<std::pair<std::size_t, EchoOutcome>> expected = {{0, EchoOutcome::Silent},
                                                                        {1, EchoOutcome::Silent}};
     EXPECT_EQ(reports, expected);
+}
+
+// A platform short of room under a fleet's load (sockets, memory) fails
+// echoes as a whole, in their completion or at once. Their hosts are not
+// silent: the echoes are made again as room comes free, and only when the
+// platform never makes room are they reported failed, with its reason.
+TEST(EchoAll, EchoesThePlatformHadNoRoomForAreMadeAgain)
+{
+    const std::string library = test::binaryDir() + "\\tests\\nettools\\crowded_icmp.dll";
+    std::vector<std::string> fleet;
+    for (int i = 1; i <= 40; ++i)
+        fleet.push_back("127.0.3." + std::to_string(i));
+    const std::string noRoom = echoNotSentText(systemErrorText(ERROR_ACCESS_DENIED));
+    const struct {
+        const char* platform;  // room for echoes in flight, and how it refuses more
+        std::vector<std::string> hosts;
+        EchoResult expected;
+    } cases[] = {
+        {"8,late", fleet, {EchoOutcome::Answered, {}}},
+        {"8,at once", fleet, {EchoOutcome::Answered, {}}},
+        {"0,late", {"127.0.3.1", "127.0.3.2"}, {EchoOutcome::Failed, noRoom}},
+    };
+    for (const auto& c : cases) {
+        SetEnvironmentVariableA("TALKPOST_CROWDED_ICMP", c.platform);
+        std::vector<EchoResult> results = echoAll(c.hosts, 100, library);
+        ASSERT_EQ(results.size(), c.hosts.size());
+        for (std::size_t i = 0; i < results.size(); ++i) {
+            EXPECT_EQ(results[i].outcome, c.expected.outcome) << c.platform << ": " << c.hosts[i];
+            EXPECT_EQ(results[i].error, c.expected.error) << c.platform << ": " << c.hosts[i];
+        }
+    }
+    SetEnvironmentVariableA("TALKPOST_CROWDED_ICMP", nullptr);
 }
 
 TEST(EchoAll, ReportsAnUnloadableLibraryAsPingHostDoes)

@@ -1,4 +1,4 @@
-// The echo test's log lines and its load error text.
+// The echo test's log lines, its error texts and which refusals are worth another try.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -29,8 +29,30 @@ TEST(PingText, LoadErrorEndsWithTheSystemTextWithoutTrailingDotsAndBreaks)
         {"Plain", "Plain"},
         {"", ""},
     };
-    for (const auto& [system, tail] : cases)
+    for (const auto& [system, tail] : cases) {
         EXPECT_EQ(icmpLoadErrorText(system), "icmp.dll library can not be loaded or not found. " + tail);
+        EXPECT_EQ(echoNotSentText(system), "The echo test cannot be sent. " + tail);
+    }
+}
+
+TEST(PingText, OnlyWantOfRoomMakesAnEchoWorthTryingAgain)
+{
+    const std::pair<unsigned long, bool> cases[] = {
+        {4, true},       // too many open files
+        {8, true},       // not enough memory
+        {14, true},      // out of memory
+        {1450, true},    // no system resources
+        {10024, true},   // too many sockets
+        {10055, true},   // no buffer space
+        {0, false},      // no reason given: the host is silent
+        {5, false},      // access denied
+        {87, false},     // a parameter the platform will not take
+        {11003, false},  // destination host unreachable: the echo's outcome
+        {11010, false},  // timed out
+        {11050, false},  // general failure
+    };
+    for (const auto& [error, again] : cases)
+        EXPECT_EQ(echoRefusedForRoom(error), again) << error;
 }
 
 TEST(PingText, OnlyPlainDottedQuadsSkipTheResolver)
