@@ -132,11 +132,11 @@ struct EchoSweep::State {
         auto* pending = static_cast<Pending*>(context);
         pending->inFlight = false;
         --*pending->outstanding;
-        // A request that failed as a whole made no echo: its host is not
-        // silent. A host that does not answer completes with success and
-        // its reply's status (timed out, unreachable).
+        // A request that failed as a whole (an error status) made no echo:
+        // its host is not silent. A host that does not answer completes
+        // with success and its reply's status (timed out, unreachable).
         NTSTATUS status = ioStatus != nullptr ? static_cast<IO_STATUS_BLOCK*>(ioStatus)->Status : 0;
-        if (status < 0) {
+        if ((static_cast<ULONG>(status) >> 30) == 3) {
             pending->sweep->notMade(*pending, RtlNtStatusToDosError(status));
             return;
         }
@@ -187,13 +187,31 @@ void EchoSweep::State::run(const std::shared_ptr<State>& self)
     auto send = entryPoint<IcmpSendEcho2Fn>(library.get(), "IcmpSendEcho2");
     auto parse = entryPoint<IcmpParseRepliesFn>(library.get(), "IcmpParseReplies");
     auto close = entryPoint<IcmpCloseHandleFn>(library.get(), "IcmpCloseHandle");
-    HANDLE icmp = create != nullptr && send != nullptr && parse != nullptr && close != nullptr ? create()
-                                                                                                : INVALID_HANDLE_VALUE;
-    if (icmp == INVALID_HANDLE_VALUE) {
-        // As pingHost: a missing entry point or handle answers "silent".
+    if (create == nullptr || send == nullptr || parse == nullptr || close == nullptr) {
+        // As pingHost: a missing entry point answers "silent".
         for (std::size_t i = 0; i < hosts.size(); ++i)
             tell(i, {});
         return;
+    }
+    // The handle, too, may be refused for a while (for want of room, or
+    // under Wine while its network driver still starts): it is asked for
+    // again as echoes are. Counting the hosts silent would say they were
+    // tested; when none comes for an echo's time-out and grace they are
+    // reported failed, with the platform's reason.
+    HANDLE icmp = create();
+    for (DWORD since = GetTickCount(), wait = kRetryFirstMs; icmp == INVALID_HANDLE_VALUE;
+         wait = std::min(2 * wait, kRetryLongestMs)) {
+        DWORD error = GetLastError();
+        if (stopped.load())
+            return;
+        if (GetTickCount() - since > timeoutMs + kCompletionGraceMs) {
+            std::string text = echoNotSentText(systemErrorText(error));
+            for (std::size_t i = 0; i < hosts.size(); ++i)
+                tell(i, {EchoOutcome::Failed, text});
+            return;
+        }
+        Sleep(wait);
+        icmp = create();
     }
     // Addresses go out at once, as they stand; only names wait for the
     // resolver. Looked up only now, as pingHost does, so that a missing

@@ -5,6 +5,8 @@
 //   way "late": the request is taken and its completion routine reports it
 //   failed (STATUS_ACCESS_DENIED), as Wine does when it has no socket left;
 //   way "at once": IcmpSendEcho2 refuses it (ERROR_NOT_ENOUGH_MEMORY).
+// TALKPOST_CROWDED_ICMP_HANDLES="<n>" makes IcmpCreateFile refuse the next n
+// handles (ERROR_NO_SYSTEM_RESOURCES), "all" every one.
 // Built as a DLL for the echo tests, loaded in place of icmp.dll through the
 // library name the tests may set.
 #include <windows.h>
@@ -79,6 +81,14 @@ extern "C" {
 
 __declspec(dllexport) HANDLE WINAPI IcmpCreateFile()
 {
+    char refusals[16] = {};
+    GetEnvironmentVariableA("TALKPOST_CROWDED_ICMP_HANDLES", refusals, sizeof refusals);
+    if (std::strcmp(refusals, "all") == 0 || std::atol(refusals) > 0) {
+        if (std::strcmp(refusals, "all") != 0)
+            SetEnvironmentVariableA("TALKPOST_CROWDED_ICMP_HANDLES", std::to_string(std::atol(refusals) - 1).c_str());
+        SetLastError(ERROR_NO_SYSTEM_RESOURCES);
+        return INVALID_HANDLE_VALUE;
+    }
     // Completions may still be due when the caller lets the library go.
     HMODULE self = nullptr;
     GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,

@@ -186,9 +186,10 @@ TEST(EchoAll, EchoesThePlatformNeverCompletesEndAsSilent)
 }
 
 // A platform short of room under a fleet's load (sockets, memory) fails
-// echoes as a whole, in their completion or at once. Their hosts are not
-// silent: the echoes are made again as room comes free, and only when the
-// platform never makes room are they reported failed, with its reason.
+// echoes as a whole, in their completion or at once, or refuses the handle.
+// Their hosts are not silent: the echoes are made again as room comes free,
+// and only when the platform never makes room are they reported failed,
+// with its reason.
 TEST(EchoAll, EchoesThePlatformHadNoRoomForAreMadeAgain)
 {
     const std::string library = test::binaryDir() + "\\tests\\nettools\\crowded_icmp.dll";
@@ -196,25 +197,31 @@ TEST(EchoAll, EchoesThePlatformHadNoRoomForAreMadeAgain)
     for (int i = 1; i <= 40; ++i)
         fleet.push_back("127.0.3." + std::to_string(i));
     const std::string noRoom = echoNotSentText(systemErrorText(ERROR_ACCESS_DENIED));
+    const std::string noHandle = echoNotSentText(systemErrorText(ERROR_NO_SYSTEM_RESOURCES));
     const struct {
         const char* platform;  // room for echoes in flight, and how it refuses more
+        const char* handlesRefused;  // how many handles are refused before one is given
         std::vector<std::string> hosts;
         EchoResult expected;
     } cases[] = {
-        {"8,late", fleet, {EchoOutcome::Answered, {}}},
-        {"8,at once", fleet, {EchoOutcome::Answered, {}}},
-        {"0,late", {"127.0.3.1", "127.0.3.2"}, {EchoOutcome::Failed, noRoom}},
+        {"8,late", "0", fleet, {EchoOutcome::Answered, {}}},
+        {"8,at once", "0", fleet, {EchoOutcome::Answered, {}}},
+        {"0,late", "0", {"127.0.3.1", "127.0.3.2"}, {EchoOutcome::Failed, noRoom}},
+        {"8,late", "4", fleet, {EchoOutcome::Answered, {}}},
+        {"8,late", "all", {"127.0.3.1", "127.0.3.2"}, {EchoOutcome::Failed, noHandle}},
     };
     for (const auto& c : cases) {
         SetEnvironmentVariableA("TALKPOST_CROWDED_ICMP", c.platform);
+        SetEnvironmentVariableA("TALKPOST_CROWDED_ICMP_HANDLES", c.handlesRefused);
         std::vector<EchoResult> results = echoAll(c.hosts, 100, library);
         ASSERT_EQ(results.size(), c.hosts.size());
         for (std::size_t i = 0; i < results.size(); ++i) {
-            EXPECT_EQ(results[i].outcome, c.expected.outcome) << c.platform << ": " << c.hosts[i];
-            EXPECT_EQ(results[i].error, c.expected.error) << c.platform << ": " << c.hosts[i];
+            EXPECT_EQ(results[i].outcome, c.expected.outcome) << c.platform << ", handles refused " << c.handlesRefused << ": " << c.hosts[i];
+            EXPECT_EQ(results[i].error, c.expected.error) << c.platform << ", handles refused " << c.handlesRefused << ": " << c.hosts[i];
         }
     }
     SetEnvironmentVariableA("TALKPOST_CROWDED_ICMP", nullptr);
+    SetEnvironmentVariableA("TALKPOST_CROWDED_ICMP_HANDLES", nullptr);
 }
 
 TEST(EchoAll, ReportsAnUnloadableLibraryAsPingHostDoes)
