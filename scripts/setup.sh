@@ -14,7 +14,9 @@
 #   openssl, curl and nginx for the update tests and benchmark, inotify-tools
 #   for the scripts' waits on files, and a Samba domain controller with its
 #   tools for the directory tests and benchmark (samba with its directory
-#   modules and provisioning files, which it only recommends, ldb-tools,
+#   modules, the file-system modules that provisioning sets the system
+#   folder's permissions through, and provisioning files, which it only
+#   recommends, ldb-tools,
 #   ldap-utils; winbind for the ntlm_auth that Wine's Negotiate sign-in uses).
 # The package lists are fetched once per run of the caller (scripts/test.sh
 # installs the groups one after another, the later ones while it builds).
@@ -25,7 +27,7 @@ native=(cmake ninja-build g++ googletest)
 windows=("${native[@]}" g++-mingw-w64-x86-64-posix gcab perl)
 all=("${windows[@]}" wine wine64 fonts-wine fonts-liberation xvfb openbox x11-utils xdotool
      imagemagick clang libclang-rt-dev iproute2 nftables util-linux python3-pyftpdlib openssl curl nginx
-     inotify-tools samba samba-dsdb-modules samba-ad-provision ldb-tools ldap-utils winbind)
+     inotify-tools samba samba-dsdb-modules samba-vfs-modules samba-ad-provision ldb-tools ldap-utils winbind)
 case "$group" in
 native) packages=("${native[@]}") ;;
 windows) packages=("${windows[@]}") ;;
