@@ -16,6 +16,7 @@
 #include "win/folders_win.h"
 #include "win/handles_win.h"
 #include "win/text_win.h"
+#include "win/win32_error_win.h"
 
 namespace talkpost {
 namespace {
@@ -112,7 +113,7 @@ void removeLeftoverMessageFiles()
 // The mailbox: what the threads found, for the window's thread
 
 struct MessageDispatch::Mail {
-    enum Kind { Echo, Started, Ended, Pinged } kind = Echo;
+    enum Kind { Echo, Ended, Pinged } kind = Echo;
     unsigned run = 0;
     std::size_t index = 0;
     EchoResult echo;  // also a Ping's outcome
@@ -172,8 +173,7 @@ struct MessageDispatch::Run {
     Run(unsigned runId, SendToAll in) : id(runId), plan(in.entries, in.parallelSends), input(std::move(in)) {}
 };
 
-// One launched message: the interpreter and the wait for its end, which runs
-// on the system's wait thread, not on the window's.
+// One message command, from its place in the queue to its end.
 struct MessageDispatch::Delivery {
     std::uint64_t id = 0;
     std::string computer;
@@ -181,30 +181,16 @@ struct MessageDispatch::Delivery {
     std::shared_ptr<MessageFile> file;
     std::shared_ptr<Run> run;  // the Send to all it belongs to, if any
     std::size_t index = 0;
-    std::shared_ptr<Mailbox> mailbox;
-    // Written by the launcher thread before it reports Started.
-    UniqueHandle process;
-    HANDLE wait = nullptr;
-    // Seen on the window's thread; the end can be reported before the start.
-    bool startSeen = false, launched = false, endSeen = false;
-    DWORD exitCode = 0;
 };
-
-void CALLBACK MessageDispatch::processEnded(PVOID parameter, BOOLEAN)
-{
-    // On the wait thread: the exit code, then the rest is the window's.
-    auto* delivery = static_cast<Delivery*>(parameter);
-    DWORD code = 0;
-    GetExitCodeProcess(delivery->process.get(), &code);
-    delivery->mailbox->push({Mail::Ended, 0, 0, {}, delivery->id, true, code, {}});
-}
 
 // ---------------------------------------------------------------------------
 
 MessageDispatch::MessageDispatch(HWND window, UINT mailMessage, DispatchView view, std::string icmpLibrary)
     : window_(window), view_(std::move(view)), icmpLibrary_(std::move(icmpLibrary)),
-      mailbox_(std::make_shared<Mailbox>(window, mailMessage))
+      mailbox_(std::make_shared<Mailbox>(window, mailMessage)), launchersStop_(CreateEventW(nullptr, TRUE, FALSE, nullptr))
 {
+    if (!launchersStop_)
+        throw AppError(systemErrorText(GetLastError()));
 }
 
 MessageDispatch::~MessageDispatch()
@@ -217,14 +203,13 @@ MessageDispatch::~MessageDispatch()
         launcherStopping_ = true;
     }
     launchWake_.notify_all();
+    SetEvent(launchersStop_.get());
     for (std::thread& launcher : launchers_)
-        launcher.join();  // they start what they were handed and stop
-    for (auto& [id, delivery] : deliveries_) {
-        if (delivery->wait != nullptr)
-            UnregisterWaitEx(delivery->wait, INVALID_HANDLE_VALUE);  // its report may be running: wait for it
+        launcher.join();  // they start what they were handed and wait no longer
+    // A command still running may still read its message.
+    for (auto& [id, delivery] : deliveries_)
         if (delivery->file)
             delivery->file->keep();
-    }
 }
 
 void MessageDispatch::launcherLoop()
@@ -241,13 +226,21 @@ void MessageDispatch::launcherLoop()
             delivery = launches_.front();
             launches_.pop_front();
         }
-        bool launched = false;
-        if (HANDLE process = fileExecProcess("cmd.exe", delivery->parameters, SW_HIDE)) {
-            delivery->process.reset(process);
-            launched = RegisterWaitForSingleObject(&delivery->wait, process, &processEnded, delivery.get(), INFINITE,
-                                                   WT_EXECUTEONLYONCE) != FALSE;
+        // The launcher waits for the command it started: the window's thread
+        // hears of it once, at its end, and registers and unregisters no wait
+        // (under Wine each was a round trip to the server, a second and more
+        // of a 200-computer run).
+        UniqueHandle process(fileExecProcess("cmd.exe", delivery->parameters, SW_HIDE));
+        if (!process) {
+            mailbox_->push({Mail::Ended, 0, 0, {}, delivery->id, false, 0, {}});
+            continue;
         }
-        delivery->mailbox->push({Mail::Started, 0, 0, {}, delivery->id, launched, 0, {}});
+        HANDLE waits[] = {process.get(), launchersStop_.get()};
+        if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0)
+            break;  // the dispatch ends: the command runs on without it
+        DWORD code = 0;
+        GetExitCodeProcess(process.get(), &code);
+        mailbox_->push({Mail::Ended, 0, 0, {}, delivery->id, true, code, {}});
     }
 }
 
@@ -261,7 +254,6 @@ void MessageDispatch::launch(const std::string& computer, const std::string& par
     delivery->file = std::move(file);
     delivery->run = std::move(run);
     delivery->index = index;
-    delivery->mailbox = mailbox_;
     deliveries_[delivery->id] = delivery;
     queue_.push(delivery->id, delivery->run ? delivery->run->id : 0);
     startDue();
@@ -276,7 +268,8 @@ void MessageDispatch::startDue()
         {
             std::lock_guard<std::mutex> lock(launchMutex_);
             launches_.push_back(delivery);
-            // A launcher for every start at once, up to the bound.
+            // A launcher for every command at once, up to the bound: each
+            // waits for the command it started.
             another = launches_.size() > idleLaunchers_ && launchers_.size() < queue_.bound();
         }
         if (another) {
@@ -287,7 +280,7 @@ void MessageDispatch::startDue()
                 if (launchers_.empty()) {
                     std::lock_guard<std::mutex> lock(launchMutex_);
                     launches_.pop_back();
-                    mailbox_->push({Mail::Started, 0, 0, {}, delivery->id, false, 0, {}});
+                    mailbox_->push({Mail::Ended, 0, 0, {}, delivery->id, false, 0, {}});
                 }
             }
         }
@@ -426,23 +419,9 @@ void MessageDispatch::handle(const Mail& mail, std::vector<std::string>& errors)
             advance(current_, errors);
         }
         break;
-    case Mail::Started:
-    case Mail::Ended: {
-        auto it = deliveries_.find(mail.delivery);
-        if (it == deliveries_.end())
-            break;
-        Delivery& delivery = *it->second;
-        if (mail.kind == Mail::Started) {
-            delivery.startSeen = true;
-            delivery.launched = mail.launched;
-        } else {
-            delivery.endSeen = true;
-            delivery.exitCode = mail.exitCode;
-        }
-        if (delivery.startSeen && (!delivery.launched || delivery.endSeen))
-            finish(mail.delivery, errors);
+    case Mail::Ended:
+        finish(mail.delivery, mail.launched, mail.exitCode, errors);
         break;
-    }
     case Mail::Pinged:
         if (mail.echo.outcome == EchoOutcome::Failed)
             errors.push_back(mail.echo.error);
@@ -458,19 +437,19 @@ void MessageDispatch::handle(const Mail& mail, std::vector<std::string>& errors)
     }
 }
 
-void MessageDispatch::finish(std::uint64_t deliveryId, std::vector<std::string>& errors)
+void MessageDispatch::finish(std::uint64_t deliveryId, bool launched, DWORD exitCode,
+                             std::vector<std::string>& errors)
 {
     auto it = deliveries_.find(deliveryId);
+    if (it == deliveries_.end())
+        return;
     std::shared_ptr<Delivery> delivery = it->second;
     deliveries_.erase(it);
-    if (delivery->wait != nullptr)
-        UnregisterWait(delivery->wait);  // its one call has run
-    log(delivery->launched ? deliveryLine(delivery->computer, delivery->exitCode)
-                           : notStartedLine(delivery->computer));
+    log(launched ? deliveryLine(delivery->computer, exitCode) : notStartedLine(delivery->computer));
     delivery->file.reset();  // the last holder deletes the message file
     queue_.ended();
     if (std::shared_ptr<Run> run = delivery->run) {
-        run->plan.ended(delivery->index, delivery->launched && delivery->exitCode == 0);
+        run->plan.ended(delivery->index, launched && exitCode == 0);
         advance(run, errors);
     }
     startDue();  // the place it leaves goes to the next in line

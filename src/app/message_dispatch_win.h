@@ -1,13 +1,12 @@
 // MessageDispatch: Send, Send to all and Ping without the window's thread
 // waiting. The message goes into a file of its own; every message command
 // waits its turn under the one bound (CommandQueue); a pool of launcher
-// threads starts the interpreters, as many at once as the bound allows; the
-// system's wait threads report their ends; the echo sweep and each Ping run
-// on threads of their own. Everything they find comes back to the window
-// through one mailbox, which wakes the window with one posted message however
-// much is waiting, and the window takes it in slices, with the log lines that
-// come meanwhile appended together twice a second, so that it keeps
-// answering. The decisions of Send
+// threads, as many as the bound allows, starts the interpreters and waits for
+// their ends; the echo sweep and each Ping run on threads of their own.
+// Everything they find comes back to the window through one mailbox, which
+// wakes the window with one posted message however much is waiting, and the
+// window takes it in slices, with the log lines that come meanwhile appended
+// together twice a second, so that it keeps answering. The decisions of Send
 // to all (order, counts) are SendToAllPlan's.
 #pragma once
 
@@ -28,6 +27,7 @@
 #include "app/command_queue.h"
 #include "app/send_to_all_plan.h"
 #include "nettools/ping_win.h"
+#include "win/handles_win.h"
 
 namespace talkpost {
 
@@ -144,8 +144,8 @@ private:
     enum class MailTimer { None, Soon, Flush };
     void armMailTimer(MailTimer wanted);
     void handle(const Mail& mail, std::vector<std::string>& errors);
-    void finish(std::uint64_t deliveryId, std::vector<std::string>& errors);
-    static void CALLBACK processEnded(PVOID delivery, BOOLEAN timedOut);
+    // A command's end (or its failure to start): its result line, and the place it leaves to the next.
+    void finish(std::uint64_t deliveryId, bool launched, DWORD exitCode, std::vector<std::string>& errors);
     void advance(const std::shared_ptr<Run>& run, std::vector<std::string>& errors);
 
     HWND window_;
@@ -167,13 +167,15 @@ private:
     std::deque<std::string> pingsWaiting_;
 
     // The launcher threads: started as launches come in, up to the bound, and
-    // kept until the dispatch ends.
+    // kept until the dispatch ends. Each starts a command and waits for its
+    // end, or for launchersStop_.
     std::mutex launchMutex_;
     std::condition_variable launchWake_;
     std::deque<std::shared_ptr<Delivery>> launches_;
     std::size_t idleLaunchers_ = 0;
     bool launcherStopping_ = false;
     std::vector<std::thread> launchers_;
+    UniqueHandle launchersStop_;
 };
 
 }  // namespace talkpost
