@@ -138,6 +138,15 @@ talkpost_ensure_prefix() {
   for font in "$fonts"/*.ttf; do
     [ -f "$WINEPREFIX/drive_c/windows/Fonts/${font##*/}" ] || cp "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
   done
+  # Wine makes a program's sockets in its server: a server left running from
+  # a run in another network namespace (a test run's) would take this run's
+  # connections to that namespace's loopback, where none of its servers
+  # listen. Such a server, and what runs with it, is ended first.
+  if talkpost_server_elsewhere; then
+    echo "note: the Wine server of $WINEPREFIX ran in another network namespace; it starts afresh here" >&2
+    wineserver -k 2>/dev/null || :
+    wineserver -w 2>/dev/null || :
+  fi
   # The persistent server and Wine's service processes outlive the caller:
   # start them detached from its output, or a test runner reading that output
   # would wait for them forever.
@@ -192,18 +201,21 @@ talkpost_programs_running() {
   done < <(talkpost_prefix_processes)
 }
 
-# Whether this prefix's Wine server runs in this network namespace (one left
-# from an earlier run in another namespace would reach that one's loopback).
-# Two namespace files name the same namespace when they are the same file.
-talkpost_server_here() {
+# Where this prefix's Wine servers run: "here" (this network namespace) or
+# "elsewhere", a line each; one left from an earlier run in another namespace
+# would reach that one's loopback. Two namespace files name the same
+# namespace when they are the same file.
+talkpost_servers() {
   local pid exe
   while read -r pid exe; do
     case "$exe" in
-    */wineserver | */wineserver64) [ "/proc/$pid/ns/net" -ef "/proc/$$/ns/net" ] && return 0 ;;
+    */wineserver | */wineserver64)
+      if [ "/proc/$pid/ns/net" -ef "/proc/$$/ns/net" ]; then echo here; else echo elsewhere; fi ;;
     esac
   done < <(talkpost_prefix_processes)
-  return 1
 }
+talkpost_server_here() { talkpost_servers | grep -qx here; }
+talkpost_server_elsewhere() { talkpost_servers | grep -qx elsewhere; }
 
 # Gives each test a Wine of its own: the programs an earlier test left
 # running (a program whose test failed, a command interpreter still at work,
