@@ -236,10 +236,14 @@ void MessageDispatch::launcherLoop()
             continue;
         }
         HANDLE waits[] = {process.get(), launchersStop_.get()};
-        if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0)
+        DWORD waited = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+        if (waited == WAIT_OBJECT_0 + 1)
             break;  // the dispatch ends: the command runs on without it
-        DWORD code = 0;
-        GetExitCodeProcess(process.get(), &code);
+        // A wait that failed leaves the end unknown: the command counts as
+        // still running (not delivered), and its place is not lost.
+        DWORD code = STILL_ACTIVE;
+        if (waited == WAIT_OBJECT_0)
+            GetExitCodeProcess(process.get(), &code);
         mailbox_->push({Mail::Ended, 0, 0, {}, delivery->id, true, code, {}});
     }
 }
