@@ -1,9 +1,9 @@
 // Download speed of the update engine: one file fetched through transferFile
-// from a server on 127.0.0.1, as LiveUpdate does it: the engine's reads off
-// the window's thread, the progress of every block left in the real wizard's
-// mailbox (which mails the dialog at most about thirty times a second) and
-// the dialog's messages processed while the engine waits. Prints
-// the size, the seconds and the rate. Run by transfer.sh beside a bare read
+// from a server on 127.0.0.1, as the wizard's worker thread fetches it in
+// LiveUpdate, with the progress of every block left in the real wizard's
+// mailbox (which mails the dialog at most about thirty times a second). Here
+// the bench's own thread reads, and the dialog takes its mail after the
+// download. Prints the size, the seconds and the rate. Run by transfer.sh beside a bare read
 // loop and curl.
 //   transfer_bench <address> <destination folder> [--engine | --bare <block size> [--write]]
 // --engine leaves the wizard out (a watcher that keeps the count); --bare reads
