@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "answer_watch_win.h"
 #include "app/launcher_win.h"
 #include "app/main_window_win.h"
 #include "app/msg_command.h"
@@ -25,6 +26,8 @@
 #include "win/folders_win.h"
 
 using namespace talkpost;
+using talkpost::bench::AnswerWatch;
+using talkpost::bench::pump;
 
 namespace {
 
@@ -37,59 +40,6 @@ std::size_t workingSet(bool peak)
     counters.cb = sizeof counters;
     GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
     return peak ? counters.PeakWorkingSetSize : counters.WorkingSetSize;
-}
-
-void pump();
-
-// Asks the window for an answer again and again from a thread of its own and keeps every wait.
-class AnswerWatch {
-public:
-    // worstMs and p99Ms receive the longest wait and the 99th percentile when
-    // the watch ends, the last one included.
-    AnswerWatch(HWND window, double& worstMs, double& p99Ms)
-        : result_(worstMs), p99_(p99Ms), thread_([this, window] {
-              while (!stop_) {
-                  auto before = std::chrono::steady_clock::now();
-                  DWORD_PTR result = 0;
-                  SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 600000, &result);
-                  waits_.push_back(
-                      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count());
-                  Sleep(10);
-              }
-              done_ = true;
-          })
-    {
-    }
-    ~AnswerWatch()
-    {
-        // The watcher may be waiting for the window's answer: keep answering until it has ended.
-        stop_ = true;
-        while (!done_) {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-            pump();
-        }
-        thread_.join();
-        std::sort(waits_.begin(), waits_.end());
-        result_ = waits_.empty() ? 0 : waits_.back();
-        p99_ = waits_.empty() ? 0 : waits_[std::min(waits_.size() - 1, waits_.size() * 99 / 100)];
-    }
-
-private:
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> done_{false};
-    std::vector<double> waits_;  // the watcher's own until it is done
-    double& result_;
-    double& p99_;
-    std::thread thread_;
-};
-
-void pump()
-{
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
 }
 
 // Waits (pumping) until every process handle has ended.

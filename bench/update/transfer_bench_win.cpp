@@ -1,9 +1,9 @@
 // Download speed of the update engine: one file fetched through transferFile
-// from a server on 127.0.0.1, as the wizard's worker thread fetches it in
-// LiveUpdate, with the progress of every block left in the real wizard's
-// mailbox (which mails the dialog at most about thirty times a second). Here
-// the bench's own thread reads, and the dialog takes its mail after the
-// download. Prints the size, the seconds and the rate. Run by transfer.sh beside a bare read
+// from a server on 127.0.0.1, as LiveUpdate fetches it: on a worker thread,
+// with the progress of every block left in the real wizard's mailbox (which
+// mails the dialog at most about thirty times a second), while the dialog's
+// thread takes its messages. Prints the size, the seconds, the rate and how
+// long the dialog took to answer meanwhile (worst and 99th percentile). Run by transfer.sh beside a bare read
 // loop and curl.
 //   transfer_bench <address> <destination folder> [--engine | --bare <block size> [--write]]
 // --engine leaves the wizard out (a watcher that keeps the count); --bare reads
@@ -12,12 +12,15 @@
 // --write writes each block to a file in the destination folder.
 #include <windows.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
+#include "answer_watch_win.h"
 #include "update/engine/status_log.h"
 #include "update/engine/update_engine_win.h"
 #include "update/wizard/update_wizard_dialog_win.h"
@@ -134,7 +137,26 @@ int main(int argc, char** argv)
     if (engine.openConnection() != kConnected)
         return 1;
     Stopwatch watch;
-    bool ok = engine.transferFile(argv[1], folder);
+    bool ok = false;
+    double worstMs = 0, p99Ms = 0;
+    if (dialog) {
+        // The download on a worker, as the wizard runs it; this thread is the dialog's.
+        talkpost::bench::AnswerWatch answers(dialog->hwnd(), worstMs, p99Ms);
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            ok = engine.transferFile(argv[1], folder);
+            done = true;
+            PostMessageA(dialog->hwnd(), WM_NULL, 0, 0);  // wakes the loop below
+        });
+        while (!done) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT);
+            talkpost::bench::pump();
+        }
+        worker.join();
+        talkpost::bench::pump();  // the last progress the mailbox mailed
+    } else {
+        ok = engine.transferFile(argv[1], folder);
+    }
     double seconds = watch.seconds(), processor = watch.processor();
     long long fileBytes = 0;
     if (WIN32_FILE_ATTRIBUTE_DATA data; GetFileAttributesExA((folder + "bench.bin").c_str(), GetFileExInfoStandard, &data))
@@ -149,6 +171,7 @@ int main(int argc, char** argv)
     if (throughWizard) {
         printRate("transferFile through the wizard's mailbox", fileBytes, seconds, processor);
         std::printf("the wizard's bar shows %d of %lld (the final state)\n", shownPosition, fileBytes);
+        std::printf("the dialog's answer meanwhile: worst %.1f ms, 99th percentile %.1f ms\n", worstMs, p99Ms);
     } else {
         printRate("transferFile with a counting watcher", counter.bytes, seconds, processor);
     }

@@ -930,6 +930,10 @@ LRESULT MainWindow::handle(UINT msg, WPARAM wparam, LPARAM lparam)
             dispatch_->onMail();
             return 0;
         }
+        if (wparam == NetworkScan::kMergeTimer) {
+            scan_->onMail();
+            return 0;
+        }
         break;
     case WM_DESTROY:
         PostQuitMessage(0);

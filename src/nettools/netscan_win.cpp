@@ -229,11 +229,16 @@ void NetworkScan::onMail()
     std::vector<std::string> names;
     int max, position;
     bool done;
+    bool holdBack = false;
     std::string error;
+    auto now = std::chrono::steady_clock::now();
     {
         std::lock_guard<std::mutex> lock(run->mutex);
         run->posted = false;
-        std::size_t take = std::min(run->names.size(), kScanNamesPerSlice);
+        // The names join the list a slice at a time, at the end of the walk,
+        // or once kScanMergeInterval has passed since the last merge.
+        bool due = run->done || run->names.size() >= kScanNamesPerSlice || now - lastMerge_ >= kScanMergeInterval;
+        std::size_t take = due ? std::min(run->names.size(), kScanNamesPerSlice) : 0;
         names.assign(std::make_move_iterator(run->names.begin()),
                      std::make_move_iterator(run->names.begin() + static_cast<std::ptrdiff_t>(take)));
         run->names.erase(run->names.begin(), run->names.begin() + static_cast<std::ptrdiff_t>(take));
@@ -242,10 +247,27 @@ void NetworkScan::onMail()
         position = std::exchange(run->progressPosition, -1);
         done = run->done && run->names.empty();
         error = run->error;
-        if (!run->names.empty())
-            run->wake();  // the rest in the next slice, after what else is waiting
+        if (!run->names.empty()) {
+            if (due)
+                run->wake();  // the rest in the next slice, after what else is waiting
+            else
+                holdBack = true;
+        }
     }
-    merge(names);
+    if (!names.empty()) {
+        merge(names);
+        lastMerge_ = now;
+    }
+    // The timer brings what is held back; it is set and killed only when
+    // that changes (each is a round trip to the window server).
+    if (holdBack && !mergeTimerSet_) {
+        auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(kScanMergeInterval - (now - lastMerge_));
+        mergeTimerSet_ = SetTimer(window_, kMergeTimer, static_cast<UINT>(std::max<long long>(USER_TIMER_MINIMUM, wait.count())),
+                                  nullptr) != 0;
+    } else if (!holdBack && mergeTimerSet_) {
+        KillTimer(window_, kMergeTimer);
+        mergeTimerSet_ = false;
+    }
     observer_.setStatusText(2, std::to_string(found_) + " found");
     if (max >= 0)
         observer_.setProgressMax(max);
@@ -277,6 +299,10 @@ void NetworkScan::stop()
 void NetworkScan::finish(const std::string* error, bool stopped)
 {
     run_.reset();
+    if (mergeTimerSet_) {
+        KillTimer(window_, kMergeTimer);
+        mergeTimerSet_ = false;
+    }
     observer_.setProgressPosition(0);
     if (stopped)
         observer_.appendLog("... network scan stopped: " + std::to_string(found_) + " found");

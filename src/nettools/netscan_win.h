@@ -9,6 +9,7 @@
 #include <winnetwk.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -60,6 +61,12 @@ inline constexpr int kScanDepthLimit = 16;
 // How many found names the window merges at one time, so that it keeps
 // answering while a large network comes in; the rest follow at once after.
 inline constexpr std::size_t kScanNamesPerSlice = 2000;
+// How often the names found join the list while a scan runs (the count in
+// the status bar follows every page). Each time costs a pass over the whole
+// list (about 40 ms at 20,000 entries under Wine): a page of a hundred names
+// every 50 ms, merged as it came, kept the window's thread busy a third of
+// the scan.
+inline constexpr std::chrono::milliseconds kScanMergeInterval{500};
 
 // One page of a container's entries as one enumeration call delivered them.
 struct NetworkEntries {
@@ -112,7 +119,10 @@ public:
     // network after a stop); its enumerations are all closed once it is not.
     bool walking() const;
 
+    // Takes what the worker found; also for the window's kMergeTimer, which
+    // brings names held back for the next merge.
     void onMail();
+    static constexpr UINT_PTR kMergeTimer = 0x5E4E;
 
 private:
     struct Run;
@@ -127,6 +137,8 @@ private:
     std::shared_ptr<Run> run_;
     std::shared_ptr<Run> last_;
     std::size_t found_ = 0;
+    std::chrono::steady_clock::time_point lastMerge_{};
+    bool mergeTimerSet_ = false;
 };
 
 }  // namespace talkpost

@@ -68,7 +68,7 @@ public:
     }
 };
 
-// The window the scan wakes: it hands the mail to the scan, as the main window does.
+// The window the scan wakes: it hands the mail and the merge timer to the scan, as the main window does.
 class ScanHost : public Window {
 public:
     explicit ScanHost(Prompts& prompts) : Window(prompts)
@@ -82,7 +82,7 @@ public:
 protected:
     LRESULT handle(UINT msg, WPARAM wparam, LPARAM lparam) override
     {
-        if (msg == kMail && scan != nullptr) {
+        if ((msg == kMail || (msg == WM_TIMER && wparam == NetworkScan::kMergeTimer)) && scan != nullptr) {
             scan->onMail();
             return 0;
         }
@@ -254,7 +254,8 @@ TEST_F(ScanTest, StopInTheMiddleKeepsWhatWasFoundAndTheWindowAnswersMeanwhile)
         network({domain("FIRST", std::move(first)), slow, domain("LAST", {server("\\\\AFTER")})}));
 
     scan.start(net);
-    // The window takes the first domain's servers while the walk waits.
+    // The window takes the first domain's servers while the walk waits (those held back for
+    // the next merge come by the merge timer).
     ASSERT_TRUE(test::waitUntil([&] { return list.count() == 1003; }, std::chrono::seconds(60)));
     EXPECT_TRUE(scan.running());
     EXPECT_TRUE(scan.walking());
