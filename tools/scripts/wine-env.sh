@@ -141,8 +141,17 @@ talkpost_ensure_prefix() {
   # Wine makes a program's sockets in its server: a server left running from
   # a run in another network namespace (a test run's) would take this run's
   # connections to that namespace's loopback, where none of its servers
-  # listen. Such a server, and what runs with it, is ended first.
+  # listen. An idle one is ended first; one that still runs programs there
+  # is left to them, and this run stops.
   if talkpost_server_elsewhere; then
+    local busy
+    busy=$(talkpost_programs_running)
+    if [ -n "$busy" ]; then
+      echo "error: the Wine prefix $WINEPREFIX is in use in another network namespace (a test run?) by:" >&2
+      sed 's/^/  /' <<<"$busy" >&2
+      echo "wait for them to end, or end them, and start again" >&2
+      return 1
+    fi
     echo "note: the Wine server of $WINEPREFIX ran in another network namespace; it starts afresh here" >&2
     wineserver -k 2>/dev/null || :
     wineserver -w 2>/dev/null || :
