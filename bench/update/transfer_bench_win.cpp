@@ -3,8 +3,8 @@
 // with the progress of every block left in the real wizard's mailbox (which
 // mails the dialog at most about thirty times a second), while the dialog's
 // thread takes its messages. Prints the size, the seconds, the rate and how
-// long the dialog took to answer meanwhile (worst and 99th percentile). Run by transfer.sh beside a bare read
-// loop and curl.
+// long the dialog took to answer meanwhile (worst and 99th percentile). Run
+// by transfer.sh beside a bare read loop and curl.
 //   transfer_bench <address> <destination folder> [--engine | --bare <block size> [--write]]
 // --engine leaves the wizard out (a watcher that keeps the count); --bare reads
 // the same address with the platform's Internet functions alone, in blocks of

@@ -48,6 +48,7 @@ constexpr DWORD kLookupPatienceMs = 60000;
 // time-out and grace are the ones it refused given up, with its reason.
 constexpr DWORD kRetryFirstMs = 50;
 constexpr DWORD kRetryLongestMs = 1000;
+DWORD longerRetryWait(DWORD wait) { return std::min(2 * wait, kRetryLongestMs); }
 
 }  // namespace
 
@@ -82,6 +83,14 @@ struct EchoSweep::State {
     // Starts the resolver threads; false when not one could be started.
     static bool startLookups(const std::shared_ptr<State>& state);
 
+    // The longest an echo takes to end: its time-out and the grace for a late platform.
+    DWORD longestEchoMs() const { return timeoutMs + kCompletionGraceMs; }
+
+    void tellAll(const EchoResult& result)
+    {
+        for (std::size_t i = 0; i < hosts.size(); ++i)
+            tell(i, result);
+    }
     void tell(std::size_t index, const EchoResult& result)
     {
         if (stopped.load())
@@ -119,7 +128,7 @@ struct EchoSweep::State {
     void notMade(Pending& p, DWORD error)
     {
         DWORD now = GetTickCount();
-        if (std::min(now - lastProgress, now - p.arrivedAt) > timeoutMs + kCompletionGraceMs) {
+        if (std::min(now - lastProgress, now - p.arrivedAt) > longestEchoMs()) {
             tell(p.index, {EchoOutcome::Failed, echoNotSentText(systemErrorText(error))});
             return;
         }
@@ -136,7 +145,7 @@ struct EchoSweep::State {
         // its host is not silent. A host that does not answer completes
         // with success and its reply's status (timed out, unreachable).
         NTSTATUS status = ioStatus != nullptr ? static_cast<IO_STATUS_BLOCK*>(ioStatus)->Status : 0;
-        if ((static_cast<ULONG>(status) >> 30) == 3) {
+        if (NT_ERROR(status)) {
             pending->sweep->notMade(*pending, RtlNtStatusToDosError(status));
             return;
         }
@@ -178,9 +187,7 @@ void EchoSweep::State::run(const std::shared_ptr<State>& self)
 {
     UniqueLibrary library(LoadLibraryA(icmpLibrary.c_str()));
     if (!library) {
-        std::string error = icmpLoadErrorText(systemErrorText(GetLastError()));
-        for (std::size_t i = 0; i < hosts.size(); ++i)
-            tell(i, {EchoOutcome::Failed, error});
+        tellAll({EchoOutcome::Failed, icmpLoadErrorText(systemErrorText(GetLastError()))});
         return;
     }
     auto create = entryPoint<IcmpCreateFileFn>(library.get(), "IcmpCreateFile");
@@ -188,9 +195,7 @@ void EchoSweep::State::run(const std::shared_ptr<State>& self)
     auto parse = entryPoint<IcmpParseRepliesFn>(library.get(), "IcmpParseReplies");
     auto close = entryPoint<IcmpCloseHandleFn>(library.get(), "IcmpCloseHandle");
     if (create == nullptr || send == nullptr || parse == nullptr || close == nullptr) {
-        // As pingHost: a missing entry point answers "silent".
-        for (std::size_t i = 0; i < hosts.size(); ++i)
-            tell(i, {});
+        tellAll({});  // as pingHost: a missing entry point answers "silent"
         return;
     }
     // The handle, too, may be refused for a while (for want of room, or
@@ -200,14 +205,12 @@ void EchoSweep::State::run(const std::shared_ptr<State>& self)
     // reported failed, with the platform's reason.
     HANDLE icmp = create();
     for (DWORD since = GetTickCount(), wait = kRetryFirstMs; icmp == INVALID_HANDLE_VALUE;
-         wait = std::min(2 * wait, kRetryLongestMs)) {
+         wait = longerRetryWait(wait)) {
         DWORD error = GetLastError();
         if (stopped.load())
             return;
-        if (GetTickCount() - since > timeoutMs + kCompletionGraceMs) {
-            std::string text = echoNotSentText(systemErrorText(error));
-            for (std::size_t i = 0; i < hosts.size(); ++i)
-                tell(i, {EchoOutcome::Failed, text});
+        if (GetTickCount() - since > longestEchoMs()) {
+            tellAll({EchoOutcome::Failed, echoNotSentText(systemErrorText(error))});
             return;
         }
         Sleep(wait);
@@ -289,7 +292,7 @@ void EchoSweep::State::run(const std::shared_ptr<State>& self)
         DWORD now = GetTickCount();
         if (!retries.empty() && static_cast<LONG>(nextRetry - now) <= 0) {
             // No echo of the sweep ended since the last round: the next waits longer.
-            retryWait = now - lastProgress < retryWait ? kRetryFirstMs : std::min(2 * retryWait, kRetryLongestMs);
+            retryWait = now - lastProgress < retryWait ? kRetryFirstMs : longerRetryWait(retryWait);
             due.insert(due.end(), retries.begin(), retries.end());
             retries.clear();
         }
@@ -322,7 +325,7 @@ void EchoSweep::State::run(const std::shared_ptr<State>& self)
             continue;
         }
         // Every echo ends by its time-out; the grace covers a platform that is late.
-        DWORD deadline = lastSent + timeoutMs + kCompletionGraceMs;
+        DWORD deadline = lastSent + longestEchoMs();
         if (outstanding == 0 || static_cast<LONG>(deadline - now) <= 0)
             break;
         SleepEx(deadline - now, TRUE);

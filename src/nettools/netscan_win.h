@@ -59,7 +59,8 @@ inline constexpr DWORD kNetworkBufferLimit = 16 * 1024 * 1024;
 // would otherwise be walked without end.
 inline constexpr int kScanDepthLimit = 16;
 // How many found names the window merges at one time, so that it keeps
-// answering while a large network comes in; the rest follow at once after.
+// answering while a large network comes in; a further full slice follows at
+// once after, a smaller rest with the next merge.
 inline constexpr std::size_t kScanNamesPerSlice = 2000;
 // How often the names found join the list while a scan runs (the count in
 // the status bar follows every page). Each time costs a pass over the whole
